@@ -45,3 +45,14 @@ TEST_F(CliHostileTextTest, ALargeValueThatIsRefusedDoesNotFillTheLog)
     EXPECT_TRUE(m_host->waitForLog("Refused a registration: {moduleName: \"xxx"));
     EXPECT_LT(m_host->log().size(), 10000);
 }
+
+TEST_F(CliHostileTextTest, ThePasswordOfAUrlIsNeitherPublishedNorLogged)
+{
+    const QString url = "\"http://user:secret@127.0.0.1:1/music.wav\"";
+    run({"call", "/player/mainAudio/play", url});
+    EXPECT_TRUE(m_host->waitForLog("Failed to play http://127.0.0.1:1/music.wav"));
+    EXPECT_EQ(run({"get", "/player/mainAudio/state"}), s_good);
+    EXPECT_THAT(m_tavo.output(), HasSubstr("source: http://127.0.0.1:1/music.wav"));
+    EXPECT_THAT(m_tavo.output(), Not(HasSubstr("secret")));
+    EXPECT_FALSE(m_host->log().contains("secret"));
+}

@@ -209,3 +209,12 @@ TEST_F(HostLogTest, LeavesOutNothingBelowInfo)
     runDoing({{"traces", 1000}}, {{"levels", QJsonObject{{"Scripted", "TRACE"}}}});
     EXPECT_TRUE(logged("TRACE Scripted [one] trace 1000.")) << m_host.log().toStdString();
 }
+
+TEST_F(HostLogTest, WritesNoPasswordOfAUrl)
+{
+    runDoing({{"echo", "http://user:secret@host/a.wav"}, {"say", "https://user:secret@host/b"}},
+             {{"level", "TRACE"}});
+    EXPECT_TRUE(logged("one echo http://host/a.wav in "));
+    EXPECT_TRUE(logged("warning https://host/b\n"));
+    EXPECT_FALSE(logged("secret"));
+}

@@ -104,4 +104,41 @@ TEST(SoundLocationNullTest, NamesNoFile)
     EXPECT_EQ(std::get<Failure>(parsed).reason, noFile);
 }
 
+struct Url
+{
+    const char *text;
+    const char *expected;
+};
+
+const Url urls[] = {
+    {"", ""},
+    {"/srv/a@b.wav", "/srv/a@b.wav"},
+    {"http://host/a.wav", "http://host/a.wav"},
+    {"http://host:80/a@b.wav?c@d#e@f", "http://host:80/a@b.wav?c@d#e@f"},
+    {"http://[::1]:80/a@b.wav", "http://[::1]:80/a@b.wav"},
+    {"http://user@host/a.wav", "http://host/a.wav"},
+    {"http://user:secret@host:80/a.wav", "http://host:80/a.wav"},
+    {"HTTPS://:s%20e@[::1]", "HTTPS://[::1]"},
+    {"http://user:se@cret@host/a@b", "http://host/a@b"},
+    {"http://user:se/c?r#et@host/a.wav", "http://host/a.wav"},
+    {"http://user:se\"c'ret@host/a.wav", "http://host/a.wav"},
+    {"{a: \"http://u:p@h/1\", b: \"ftp://u:p@h/2\"}", "{a: \"http://h/1\", b: \"ftp://h/2\"}"},
+    {"http://u:p@http://u:p@h", "http://http://h"},
+    {"Stopped http://host of a@b", "Stopped http://host of a@b"},
+    {"://", "://"},
+    {"http://@", "http://"},
+};
+
+class WithoutUserInfoTest : public testing::TestWithParam<Url>
+{
+};
+
+TEST_P(WithoutUserInfoTest, RemovesNamesAndPasswordsOfUrlsAndNothingElse)
+{
+    EXPECT_EQ(withoutUserInfo(QString::fromUtf8(GetParam().text)),
+              QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Urls, WithoutUserInfoTest, testing::ValuesIn(urls));
+
 } // namespace
