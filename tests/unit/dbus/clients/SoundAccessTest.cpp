@@ -39,7 +39,7 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     }
 
-    SoundAccess access() const { return {{"file"_s}, {path("allowed"_s)}}; }
+    SoundAccess access() const { return {{"file"_s}, {path("allowed"_s)}, {}}; }
 
     /// Empty when the sound is refused.
     static QString locationIn(const Result<AllowedSound> &result)
@@ -103,7 +103,7 @@ TEST_F(SoundAccessTest, FollowsLinks)
 TEST_F(SoundAccessTest, FollowsALinkToTheAllowedFolder)
 {
     ASSERT_TRUE(QFile::link(path("allowed"_s), path("name"_s)));
-    EXPECT_EQ(played({{"file"_s}, {path("name"_s)}}, path("allowed/sound.wav"_s)),
+    EXPECT_EQ(played({{"file"_s}, {path("name"_s)}, {}}, path("allowed/sound.wav"_s)),
               path("allowed/sound.wav"_s));
 }
 
@@ -113,7 +113,7 @@ TEST_F(SoundAccessTest, AllowsOnlyFiles)
     EXPECT_EQ(played(path("allowed/pipe"_s)), QString());
     EXPECT_EQ(played(path("allowed/below"_s)), QString());
     EXPECT_EQ(played(path("allowed/missing.wav"_s)), QString());
-    EXPECT_EQ(played({{"file"_s}, {"/"_s}}, "/dev/zero"_s), QString());
+    EXPECT_EQ(played({{"file"_s}, {"/"_s}, {}}, "/dev/zero"_s), QString());
 }
 
 TEST_F(SoundAccessTest, AllowsPipesForStreams)
@@ -121,9 +121,10 @@ TEST_F(SoundAccessTest, AllowsPipesForStreams)
     ASSERT_EQ(mkfifo(QFile::encodeName(path("allowed/pipe"_s)).constData(), 0600), 0);
     EXPECT_EQ(locationIn(access().check(path("allowed/pipe"_s), SoundAccess::Kind::Stream)),
               path("allowed/pipe"_s));
-    EXPECT_EQ(locationIn(
-                  SoundAccess({"file"_s}, {"/"_s}).check("/dev/zero"_s, SoundAccess::Kind::Stream)),
-              QString());
+    EXPECT_EQ(
+        locationIn(
+            SoundAccess({"file"_s}, {"/"_s}, {}).check("/dev/zero"_s, SoundAccess::Kind::Stream)),
+        QString());
 }
 
 TEST_F(SoundAccessTest, DoesNotRevealWhatThereIsElsewhere)
@@ -135,13 +136,13 @@ TEST_F(SoundAccessTest, DoesNotRevealWhatThereIsElsewhere)
 
 TEST_F(SoundAccessTest, AllowsEveryFileBelowTheRoot)
 {
-    EXPECT_EQ(played({{"file"_s}, {"/"_s}}, path("secret/sound.wav"_s)),
+    EXPECT_EQ(played({{"file"_s}, {"/"_s}, {}}, path("secret/sound.wav"_s)),
               path("secret/sound.wav"_s));
 }
 
 TEST_F(SoundAccessTest, AllowsOtherSchemesThatAreNamed)
 {
-    const SoundAccess access({"https"_s}, {"/"_s});
+    const SoundAccess access({"https"_s}, {"/"_s}, {QUrl("http://example.org"_s)});
     EXPECT_EQ(played(access, "https://example.org/a.wav"_s), "https://example.org/a.wav"_s);
     EXPECT_EQ(played(access, "HTTPS://example.org/a.wav"_s), "HTTPS://example.org/a.wav"_s);
     EXPECT_EQ(played(access, "http://example.org/a.wav"_s), QString());
@@ -149,9 +150,29 @@ TEST_F(SoundAccessTest, AllowsOtherSchemesThatAreNamed)
     EXPECT_EQ(played("https://example.org/a.wav"_s), QString());
 }
 
+TEST_F(SoundAccessTest, AllowsOnlyServersThatAreNamed)
+{
+    const SoundAccess access({"http"_s, "https"_s}, {},
+                             {QUrl("http://sounds.org"_s), QUrl("http://127.0.0.1:8080"_s)});
+    for (const QString &allowed :
+         {"http://sounds.org/a.wav"_s, "http://sounds.org:80/a.wav"_s, "https://Sounds.ORG/a.wav"_s,
+          "http://user:password@sounds.org/a.wav"_s, "http://127.0.0.1:8080/a.wav"_s}) {
+        EXPECT_EQ(played(access, allowed), allowed);
+    }
+    for (const QString &refused :
+         {"http://127.0.0.1/a.wav"_s, "http://127.0.0.1:22/a.wav"_s,
+          "http://localhost:8080/a.wav"_s, "http://sounds.org:8080/a.wav"_s,
+          "https://sounds.org:80/a.wav"_s, "http://sounds.org@127.0.0.1/a.wav"_s,
+          "http://sounds.org:80@127.0.0.1/a.wav"_s, "http://sounds.org.evil/a.wav"_s,
+          "http://127.0.0.1#sounds.org/"_s, "http://127.0.0.1\\@sounds.org/a.wav"_s,
+          "http://[::1]/a.wav"_s}) {
+        EXPECT_EQ(played(access, refused), QString()) << refused.toStdString();
+    }
+}
+
 TEST_F(SoundAccessTest, RefusesAUriWithoutAHostWhichCouldBeTakenForAPath)
 {
-    const SoundAccess access({"file"_s, "http"_s}, {path("allowed"_s)});
+    const SoundAccess access({"file"_s, "http"_s}, {path("allowed"_s)}, {});
     EXPECT_EQ(played(access, "http:"_s + path("allowed/sound.wav"_s)), QString());
     EXPECT_EQ(played(access, "http:/.."_s + path("secret/sound.wav"_s)), QString());
     EXPECT_EQ(played(access, "http:sound.wav"_s), QString());
